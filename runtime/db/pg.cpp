@@ -1,0 +1,250 @@
+#include "db/pg.h"
+
+#include <arpa/inet.h>
+
+#include <cstring>
+#include <regex>
+
+namespace vxdb {
+
+namespace {
+
+std::string bigEndian(uint64_t value, int size) {
+  std::string bytes(static_cast<size_t>(size), '\0');
+  for (int i = size - 1; i >= 0; --i) {
+    bytes[static_cast<size_t>(i)] = static_cast<char>(value & 0xff);
+    value >>= 8;
+  }
+  return bytes;
+}
+
+uint64_t fromBigEndian(const char* bytes, int size) {
+  uint64_t value = 0;
+  for (int i = 0; i < size; ++i) value = (value << 8) | static_cast<uint8_t>(bytes[i]);
+  return value;
+}
+
+// password=VALUE (quoted or not) of a key/value string, and the password
+// of a URI (scheme://user:password@host).
+const std::regex& passwordWord() {
+  static const std::regex word("password\\s*=\\s*('(?:[^'\\\\]|\\\\.)*'|\\S+)");
+  return word;
+}
+
+const std::regex& passwordInUri() {
+  static const std::regex uri("(://[^:/@]*):([^@/]*)@");
+  return uri;
+}
+
+std::string passwordOf(const std::string& conninfo) {
+  std::smatch match;
+  if (std::regex_search(conninfo, match, passwordWord())) {
+    std::string value = match[1].str();
+    if (value.size() >= 2 && value.front() == '\'') value = value.substr(1, value.size() - 2);
+    return value;
+  }
+  if (std::regex_search(conninfo, match, passwordInUri())) return match[2].str();
+  return {};
+}
+
+// libpq's messages end with a newline; one line is what gets printed.
+std::string oneLine(const char* text) {
+  std::string line = text != nullptr ? text : "";
+  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+  for (char& c : line) {
+    if (c == '\n') c = ' ';
+  }
+  return line;
+}
+
+}  // namespace
+
+Params& Params::add(std::string bytes, int format) {
+  lengths_.push_back(static_cast<int>(bytes.size()));
+  owned_.push_back(std::move(bytes));
+  external_.push_back(nullptr);
+  formats_.push_back(format);
+  values_.push_back(nullptr);
+  return *this;
+}
+
+Params& Params::i16(int16_t value) { return add(bigEndian(static_cast<uint16_t>(value), 2), 1); }
+Params& Params::i32(int32_t value) { return add(bigEndian(static_cast<uint32_t>(value), 4), 1); }
+Params& Params::i64(int64_t value) { return add(bigEndian(static_cast<uint64_t>(value), 8), 1); }
+Params& Params::boolean(bool value) { return add(std::string(1, value ? '\1' : '\0'), 1); }
+Params& Params::text(const std::string& value) { return add(value, 1); }
+
+Params& Params::bytes(const void* data, size_t length) {
+  add(std::string(), 1);
+  lengths_.back() = static_cast<int>(length);
+  // A zero-length value still needs an address that is not null.
+  external_.back() = length > 0 ? static_cast<const char*>(data) : "";
+  return *this;
+}
+
+Params& Params::int64Array(const std::vector<int64_t>& values) {
+  std::string text = "{";
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) text += ',';
+    text += std::to_string(values[i]);
+  }
+  text += '}';
+  // Text format: NUL-terminated.
+  add(std::move(text), 0);
+  return *this;
+}
+
+Params& Params::null() {
+  add(std::string(), 1);
+  external_.back() = nullptr;
+  owned_.back().clear();
+  lengths_.back() = -1;
+  return *this;
+}
+
+const char* const* Params::values() const {
+  for (size_t i = 0; i < values_.size(); ++i) {
+    if (lengths_[i] < 0) {
+      values_[i] = nullptr;
+    } else {
+      values_[i] = external_[i] != nullptr ? external_[i] : owned_[i].c_str();
+    }
+  }
+  return values_.data();
+}
+
+bool Row::isNull(int column) const { return PQgetisnull(result_, row_, column) != 0; }
+
+int16_t Row::i16(int column) const {
+  if (isNull(column)) return 0;
+  return static_cast<int16_t>(fromBigEndian(PQgetvalue(result_, row_, column), 2));
+}
+
+int32_t Row::i32(int column) const {
+  if (isNull(column)) return 0;
+  return static_cast<int32_t>(fromBigEndian(PQgetvalue(result_, row_, column), 4));
+}
+
+int64_t Row::i64(int column) const {
+  if (isNull(column)) return 0;
+  return static_cast<int64_t>(fromBigEndian(PQgetvalue(result_, row_, column), 8));
+}
+
+bool Row::boolean(int column) const {
+  return !isNull(column) && PQgetvalue(result_, row_, column)[0] != 0;
+}
+
+std::string Row::text(int column) const {
+  if (isNull(column)) return {};
+  return std::string(PQgetvalue(result_, row_, column), static_cast<size_t>(length(column)));
+}
+
+const uint8_t* Row::bytes(int column) const {
+  return reinterpret_cast<const uint8_t*>(PQgetvalue(result_, row_, column));
+}
+
+int Row::length(int column) const { return PQgetlength(result_, row_, column); }
+
+bool Result::ok() const {
+  if (!result_) return false;
+  ExecStatusType status = PQresultStatus(result_.get());
+  return status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+}
+
+int64_t Result::changed() const {
+  const char* text = result_ ? PQcmdTuples(result_.get()) : "";
+  return *text != '\0' ? std::strtoll(text, nullptr, 10) : 0;
+}
+
+std::string Result::sqlState() const {
+  const char* state = result_ ? PQresultErrorField(result_.get(), PG_DIAG_SQLSTATE) : nullptr;
+  return state != nullptr ? state : "";
+}
+
+std::string Result::message() const {
+  return result_ ? oneLine(PQresultErrorMessage(result_.get())) : std::string();
+}
+
+Connection::~Connection() { close(); }
+
+bool Connection::open(const std::string& conninfo) {
+  close();
+  conn_ = PQconnectdb(conninfo.c_str());
+  if (conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK) {
+    error_.clear();
+    return true;
+  }
+  // libpq's messages name hosts, users and databases, never a password;
+  // a malformed string may be echoed, so the password is taken out of it.
+  std::string message = conn_ != nullptr ? oneLine(PQerrorMessage(conn_)) : "out of memory";
+  std::string secret = passwordOf(conninfo);
+  for (size_t p; !secret.empty() && (p = message.find(secret)) != std::string::npos;) {
+    message.replace(p, secret.size(), "****");
+  }
+  error_ = message;
+  close();
+  return false;
+}
+
+void Connection::close() {
+  if (conn_ != nullptr) PQfinish(conn_);
+  conn_ = nullptr;
+  prepared_.clear();
+}
+
+bool Connection::broken() const { return conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK; }
+
+void Connection::remember(const PGresult* result) {
+  if (result == nullptr) {
+    error_ = conn_ != nullptr ? oneLine(PQerrorMessage(conn_)) : "not connected";
+  } else {
+    error_ = oneLine(PQresultErrorMessage(result));
+  }
+}
+
+Result Connection::run(const Statement& statement, const Params& params) {
+  if (broken()) {
+    error_ = "not connected";
+    return Result();
+  }
+  if (prepared_.count(statement.name) == 0) {
+    Result prepared(PQprepare(conn_, statement.name.c_str(), statement.sql.c_str(), 0, nullptr));
+    if (!prepared.ok()) {
+      remember(nullptr);
+      if (error_.empty()) error_ = prepared.message();
+      return prepared;
+    }
+    prepared_.insert(statement.name);
+  }
+  Result result(PQexecPrepared(conn_, statement.name.c_str(), params.count(), params.values(),
+                               params.lengths(), params.formats(), 1));
+  if (!result.ok()) error_ = result.message().empty() ? oneLine(PQerrorMessage(conn_)) : result.message();
+  return result;
+}
+
+Result Connection::simple(const std::string& sql) {
+  if (broken()) {
+    error_ = "not connected";
+    return Result();
+  }
+  Result result(PQexecParams(conn_, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 1));
+  if (!result.ok()) error_ = result.message().empty() ? oneLine(PQerrorMessage(conn_)) : result.message();
+  return result;
+}
+
+Result Connection::script(const std::string& sql) {
+  if (broken()) {
+    error_ = "not connected";
+    return Result();
+  }
+  Result result(PQexec(conn_, sql.c_str()));
+  if (!result.ok()) error_ = result.message().empty() ? oneLine(PQerrorMessage(conn_)) : result.message();
+  return result;
+}
+
+std::string withoutPassword(const std::string& conninfo) {
+  std::string text = std::regex_replace(conninfo, passwordWord(), "password=****");
+  return std::regex_replace(text, passwordInUri(), "$1:****@");
+}
+
+}  // namespace vxdb
